@@ -378,5 +378,56 @@ TEST(ElementSources, RulesAndAddresses) {
     EXPECT_FALSE(ParseElementSource("nasa"));
 }
 
+TEST(ElementSources, PlainHttpOnlyToThisMachineWhateverTheAddressHides) {
+    std::string why;
+    // A user-info part put the loopback address where a careless reader looks for the host.
+    for (const char* url :
+         {"http://127.0.0.1:1@celestrak.org/", "http://localhost@evil.example",
+          "http://[::1]:8@evil.example:80/", "https://user:secret@celestrak.org",
+          "http://127.0.0.1\\@evil.example/", "http://127.0.0.1 @evil.example/",
+          "http://127.0.0.2/", "http://2130706433/", "http://localhost./", "http://127.0.0.1:/",
+          "http://127.0.0.1:65536/", "http://127.0.0.1:8o/", "http://%31%32%37.0.0.1/",
+          "http://[::1/", "http://[::1]x/", "https://", "http:///x", "http://\x1b[2Jhost/"}) {
+        EXPECT_FALSE(AcceptableBaseUrl(url, why)) << url;
+        EXPECT_FALSE(why.empty()) << url;
+        EXPECT_EQ(why.find("secret"), std::string::npos) << "a password is never repeated";
+        EXPECT_EQ(why.find('\x1b'), std::string::npos) << "nor a terminal's escape";
+    }
+    for (const char* url : {"http://127.0.0.1:8080/x", "http://LOCALHOST/", "http://[::1]/",
+                            "http://127.0.0.1?a=b@c", "http://127.0.0.1#@evil.example",
+                            "https://www.space-track.org:443/path@here"})
+        EXPECT_TRUE(AcceptableBaseUrl(url, why)) << url;
+}
+
+TEST(LegacyExchange, NoPasswordGoesInClearTextToAnotherMachine) {
+    LegacyServerConfig remote;  // the account service's own host, port 80
+    LegacyElementExchange x(remote, "me", "secret", 1 << 20);
+    x.Start();
+    Transcript t;
+    t.Take(x);
+    EXPECT_EQ(t.connects, 0);
+    EXPECT_TRUE(t.finished);
+    EXPECT_FALSE(t.ok);
+    ASSERT_EQ(t.logs.size(), 1u);
+    EXPECT_NE(t.logs[0].find("Space-Track (HTTPS)"), std::string::npos) << t.logs[0];
+    EXPECT_EQ(t.logs[0].find("secret"), std::string::npos);
+
+    // A session cookie already in hand sends no password, and this machine may have it.
+    LegacyElementExchange withCookie(remote, "me", "secret", 1 << 20);
+    withCookie.Start("session=1");
+    t = Transcript();
+    t.Take(withCookie);
+    EXPECT_EQ(t.connects, 1);
+    for (const char* host : {"localhost", "::1"}) {
+        LegacyServerConfig local = Config();
+        local.host = host;
+        LegacyElementExchange y(local, "me", "secret", 1 << 20);
+        y.Start();
+        t = Transcript();
+        t.Take(y);
+        EXPECT_EQ(t.connects, 1) << host;
+    }
+}
+
 }  // namespace
 }  // namespace orvanta
